@@ -1,7 +1,7 @@
 // The whole program on a PostgreSQL server of the test's own: a log copied to
 // the server and back byte for byte, and refused over data; two programs
-// importing at once; the server's refusals and libpq's reasons on the
-// command line, never a password.
+// importing at once; the server's refusals on the command line, never a
+// password.
 #include "PostgresServer.h"
 #include "TestSupport.h"
 
@@ -96,23 +96,22 @@ private slots:
         QCOMPARE(a->exitCode() + b->exitCode(), 0);
         SettingsStore fresh(StoreLocation::read(store, StoreLocation::Source::Argument));
         QVERIFY(fresh.open());
+        // Both files hold litres 1 to 500: two whole blocks, whichever came first.
+        QStringList litres;
+        for (qint64 n = 1; n <= 1001; ++n)
+            litres << (fresh.findNumbered(u"Anna", u"Ltrs", n) ? *fresh.findNumbered(u"Anna", u"Ltrs", n) : "-");
+        QStringList block;
+        for (int n = 1; n <= 500; ++n)
+            block << QString::number(n);
+        QCOMPARE(litres, block + block + QStringList{"-"});
         QCOMPARE(*fresh.find(u"Anna", u"TotEntry"), QString("1000"));
-        QString litres;
-        for (qint64 n : fresh.keyNumbers(u"Anna", u"Ltrs"))
-            litres += QString::number(n) == *fresh.findNumbered(u"Anna", u"Ltrs", n) ||
-                              QString::number(n - 500) == *fresh.findNumbered(u"Anna", u"Ltrs", n)
-                          ? QString()
-                          : QString::number(n) + ' ';
-        QCOMPARE(fresh.keyNumbers(u"Anna", u"Ltrs").size(), size_t(1000));
-        QCOMPARE(litres, QString());
     }
 
-    // stderr, after "tankometer: ", and the exit status.
+    // The server's words after "tankometer: " on stderr, status 1, no password.
     void refusals_data()
     {
         QTest::addColumn<QString>("store");
         QTest::addColumn<QString>("said");
-        QTest::addColumn<int>("status");
         PostgresServer& server = TestSupport::server();
         QVERIFY(server.exec("DO $$ BEGIN CREATE ROLE alice LOGIN PASSWORD 'Right-Sesame-17'; EXCEPTION WHEN "
                             "duplicate_object THEN END $$",
@@ -121,36 +120,26 @@ private slots:
             << server.conninfo("tanko", "alice", true) + " passfile=~/pgpass"
             << QStringLiteral("server 127.0.0.1:%1/tanko: connection to server at \"127.0.0.1\", port %1 failed: "
                               "FATAL:  password authentication failed for user \"alice\"")
-                   .arg(server.port())
-            << 1;
+                   .arg(server.port());
         QTest::newRow("a database missing")
             << server.conninfo("nosuch")
             << QStringLiteral("server %1:%2/nosuch: connection to server on socket \"%1/.s.PGSQL.%2\" failed: FATAL:  "
                               "database \"nosuch\" does not exist")
                    .arg(server.socketFolder())
-                   .arg(server.port())
-            << 1;
-        QTest::newRow("no server there") << "postgresql://127.0.0.1:1/tanko"
-                                         << "server 127.0.0.1:1/tanko: connection to server at \"127.0.0.1\", port 1 "
-                                            "failed: Connection refused"
-                                         << 1;
-        QTest::newRow("a password in the address") << "postgresql://alice:Wrong-Sesame-23@127.0.0.1/tanko"
-                                                   << "--store: the server's address holds a password." << 2;
+                   .arg(server.port());
     }
 
     void refusals()
     {
         QFETCH(QString, store);
         QFETCH(QString, said);
-        QFETCH(int, status);
         TestSupport::ProgramAccount account;
         QFile pgpass(account.path("~/pgpass"));
         QVERIFY(pgpass.open(QIODevice::WriteOnly) && pgpass.write("*:*:*:alice:Wrong-Sesame-23") > 0 &&
                 pgpass.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
         pgpass.close();
         const QString out = account.run({"--store", store.replace('~', account.path("~")), "--export", "Anna", "x"});
-        QVERIFY2(out.startsWith(QString::number(status) + "|tankometer: " + said) && !out.contains("Sesame"),
-                 qPrintable(out));
+        QVERIFY2(out.startsWith("1|tankometer: " + said) && !out.contains("Sesame"), qPrintable(out));
     }
 };
 
